@@ -100,6 +100,7 @@ namespace
 		std::vector<Step> steps;
 		Outcome outcome = Outcome::Running;
 		int32 attempts = 1;
+		bool reconnects = true;
 	};
 
 	const FCorvaneAnswer stream = answerOf(200), none;
@@ -153,6 +154,12 @@ namespace
 															 goOn(Do::None), ends(End::Cancelled, stream, Do::Prepare)}},
 		{"a pause takes the place of a wait", {start(), prepared(), opens(1), ends(End::Done, stream, Do::Wait, 3), pause(Do::None),
 												  does(&Machine::OnWaitOver, Do::None), goOn(Do::Prepare)}},
+		{"once is enough, and it ended",
+			{start(), prepared(), ends(End::NoConnection, none, Do::Wait, 4.5), waitOver(), prepared(), opens(1),
+				ends(End::Done, stream, Do::Tell)},
+			Outcome::Ended, 2, false},
+		{"once is enough, and it broke off", {start(), prepared(), opens(1), ends(End::Dropped, stream, Do::Tell)}, Outcome::Dropped, 1,
+			false},
 		{"no more events, in a pause", {start(), prepared(), pause(Do::Stop), ends(End::Done, answerOf(204), Do::Tell)}, Outcome::Ended},
 
 		{"a cancel before the first try", {start(), cancel(Do::None), prepared(Do::Tell)}, Outcome::Cancelled, 0},
@@ -175,6 +182,7 @@ TEST(FollowMachine, SaysWhatToDo)
 		SCOPED_TRACE(each.what);
 		FCorvaneFollowOptions options;
 		options.Attempts = 3;
+		options.bReconnect = each.reconnects;
 		Machine machine(TEXT("http://user:secret@host/"), options);
 		double now = 0;
 		int number = 0;
