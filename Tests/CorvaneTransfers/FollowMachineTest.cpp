@@ -184,7 +184,7 @@ TEST(FollowMachine, SaysWhatToDo)
 		options.Attempts = 3;
 		options.bReconnect = each.reconnects;
 		Machine machine(TEXT("http://user:secret@host/"), options);
-		double now = 0;
+		double now = -3 * secondsOfStep; // an answer may come at 0
 		int number = 0;
 		for (const Step& step : each.steps)
 		{
