@@ -101,6 +101,7 @@ namespace
 		Outcome outcome = Outcome::Running;
 		int32 attempts = 1;
 		bool reconnects = true;
+		bool posts = false;
 	};
 
 	const FCorvaneAnswer stream = answerOf(200), noAnswer;
@@ -174,6 +175,12 @@ namespace
 			false},
 		{"once is enough, and nobody took its events", {start(), prepared(), opens(1), ends(End::StoppedByUs, stream, Do::Tell)},
 			Outcome::Dropped, 1, false},
+		{"a question is asked again only if nobody can have taken it",
+			{start(), prepared(), ends(End::NoConnection, noAnswer, Do::Wait, 4.5), waitOver(), prepared(),
+				ends(End::Done, answerOf(503), Do::Wait, 6), waitOver(), prepared(), ends(End::Done, answerOf(504), Do::Tell)},
+			Outcome::ServerError, 3, false, true},
+		{"a question whose answer does not begin", {start(), prepared(), ends(End::Dropped, noAnswer, Do::Tell)}, Outcome::Dropped, 1,
+			false, true},
 		{"no more events, in a pause", {start(), prepared(), pause(Do::Stop), ends(End::Done, answerOf(204), Do::Tell)}, Outcome::Ended},
 
 		{"a cancel before the first try", {start(), cancel(Do::None), prepared(Do::Tell)}, Outcome::Cancelled, 0},
@@ -197,6 +204,7 @@ TEST(FollowMachine, SaysWhatToDo)
 		FCorvaneFollowOptions options;
 		options.Attempts = 3;
 		options.bReconnect = each.reconnects;
+		options.bPost = each.posts;
 		Machine machine(TEXT("http://user:secret@host/"), options);
 		double now = -3 * secondsOfStep; // an answer may come at 0
 		int number = 0;
